@@ -1,0 +1,130 @@
+#include "Client.h"
+
+#include <QuorvelCoreSDKTesting/ResetInstance.h>
+#include <QuorvelCoreSDKTesting/ScriptedTransport.h>
+#include <gmock/gmock.h>
+
+namespace QuorvelCoreSDK {
+namespace {
+
+TEST(AccountTest, SaysWhichAddressesItServes) {
+  using enum CoreErrorCode;
+  struct Case {
+    std::string address;
+    std::string kept;
+    CoreErrorCode fault{};
+  };
+  const Case cases[] = {
+      {"https://account.example", "https://account.example"},
+      {"https://account.example:8443/base//", "https://account.example:8443/base"},
+      {"HTTPS://account.example/", "HTTPS://account.example"},
+      {"http://localhost:8080/", "http://localhost:8080"},
+      {"http://LocalHost", "http://LocalHost"},
+      {"http://127.0.0.1:1", "http://127.0.0.1:1"},
+      {"http://127.8.9.10", "http://127.8.9.10"},
+      {"http://[::1]:8080", "http://[::1]:8080"},
+      {"http://account.example", "", insecureUrl},
+      {"http://127.0.0.1.account.example", "", insecureUrl},
+      {"http://localhost.account.example", "", insecureUrl},
+      {"http://128.0.0.1", "", insecureUrl},
+      {"http://[::2]", "", insecureUrl},
+      {"ftp://localhost", "", insecureUrl},
+      {"https://user@account.example", "", invalidAccountUrl},
+      {"https://user:pass@account.example", "", invalidAccountUrl},
+      {"https://account.example?a=b", "", invalidAccountUrl},
+      {"https://account.example/?", "", invalidAccountUrl},
+      {"https://account.example#part", "", invalidAccountUrl},
+      {"//account.example", "", invalidAccountUrl},
+      {"account.example/base", "", invalidAccountUrl},
+      {"https:///base", "", invalidAccountUrl},
+      {"https:", "", invalidAccountUrl},
+      {"///", "", invalidAccountUrl},
+      {"", "", invalidAccountUrl},
+      {"https://account example", "", invalidAccountUrl},
+      {"https://account.example:65536", "", invalidAccountUrl},
+      {std::string("https://account.example\0", 24), "", invalidAccountUrl},
+      {"https://account.example\r\nX: y", "", invalidAccountUrl},
+  };
+  for (const auto& [address, kept, fault] : cases) {
+    SCOPED_TRACE(address);
+    Testing::resetInstance();
+    const auto quorvel = Quorvel::initialize({address, "application", "client"});
+    ASSERT_EQ(quorvel.has_value(), fault == CoreErrorCode{});
+    if (!quorvel) {
+      EXPECT_EQ(quorvel.error(), makeCoreError(fault));
+      EXPECT_EQ(Quorvel::instance(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(Quorvel::instance(), *quorvel);
+    EXPECT_EQ((*quorvel)->accountDetails().accountUrl(), kept);
+    EXPECT_EQ((*quorvel)->accountDetails().applicationId(), "application");
+    EXPECT_EQ((*quorvel)->accountDetails().clientId(), "client");
+  }
+}
+
+TEST(AccountTest, KeepsTheInstanceWhenAnotherIsRefused) {
+  const auto first = Quorvel::initialize({"https://account.example", "a", "c"}).value();
+  EXPECT_FALSE(Quorvel::initialize({"http://account.example", "a", "c"}));
+  EXPECT_EQ(Quorvel::instance(), first);
+  const auto second = Quorvel::initialize({"https://account.example", "a", "c"}).value();
+  EXPECT_EQ(Quorvel::instance(), second);
+}
+
+TEST(AccountTest, SendsNothingThatCannotStandInARequest) {
+  using enum CoreErrorCode;
+  struct Case {
+    std::optional<std::string> token;
+    std::map<std::string, std::string> headers;
+    std::string url;
+    CoreErrorCode code;
+  };
+  const std::string good = "https://account.example/x";
+  const Case cases[] = {
+      {std::nullopt, {}, good, missingToken},
+      {"", {}, good, missingToken},
+      {"s3cret\r\nX-Other: y", {}, good, invalidHeader},
+      {"s3cret\n", {}, good, invalidHeader},
+      {std::string("s3cret\0", 7), {}, good, invalidHeader},
+      {"s3cret", {{"X-More", "a\r\nX-Other: y"}}, good, invalidHeader},
+      {"s3cret", {{"X-More\r\nX-Other", "y"}}, good, invalidHeader},
+      {"s3cret", {{"X-More:", "y"}}, good, invalidHeader},
+      {"s3cret", {{"", "y"}}, good, invalidHeader},
+      {"s3cret", {}, "http://account.example/x", insecureUrl},
+      {"s3cret", {}, "file:///etc/hostname", insecureUrl},
+      {"s3cret", {}, "/x", insecureUrl},
+  };
+  for (const auto& [token, headers, url, code] : cases) {
+    const auto transport = std::make_shared<Testing::ScriptedTransport>();
+    const Client client("https://account.example",
+                        {.token = [&token] { return token; }, .transport = transport});
+    auto parameters = client.parameters();
+    parameters.urlComponent = Platform::URL::parse(url).value();
+    parameters.clientHeaders = std::make_shared<const TestHeaders>(headers);
+    auto outcome = Client::begin(std::move(parameters));
+    EXPECT_EQ(outcome.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "answered within the call";
+    EXPECT_FALSE(client.quorvel->waitUntilIdle(std::chrono::milliseconds(0)));
+    transport->run();
+    EXPECT_TRUE(client.quorvel->waitUntilIdle(std::chrono::milliseconds(0)));
+    const auto ended = valueOf(std::move(outcome));
+    EXPECT_EQ(ended.code(), code) << ended.text();
+    EXPECT_THAT(ended.text(), testing::Not(testing::HasSubstr("s3cret")));
+    EXPECT_TRUE(transport->requests().empty());
+  }
+}
+
+TEST(AccountTest, AnswersOnAQueueWithoutAnInstance) {
+  ProviderService::Parameters parameters{
+      .environment = {"https://account.example", "a", "c"},
+      .urlComponent = Platform::URL::parse("https://account.example/x").value(),
+      .clientHeaders = std::make_shared<const TestHeaders>()};
+  for (Platform::DispatchQueue own; auto* queue : {&own, &Platform::DispatchQueue::main()}) {
+    parameters.dispatchQueue = queue == &own ? queue : nullptr;
+    auto outcome = Client::begin(parameters);
+    queue->runPending();
+    EXPECT_EQ(valueOf(std::move(outcome)).code(), CoreErrorCode::notInitialized);
+  }
+}
+
+}  // namespace
+}  // namespace QuorvelCoreSDK
