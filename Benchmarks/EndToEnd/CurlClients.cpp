@@ -1,0 +1,178 @@
+#include "Decode/Rivals.h"
+#include "EndToEnd/Clients.h"
+#include "Support/Rounds.h"
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+namespace Benchmarks {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string makeBody() {
+  using Json = nlohmann::ordered_json;
+  return Json{{"via_id", 65},
+              {"deflection_channel_id", 65},
+              {"interaction_reference", "A81BC81B-DEAD-4E5D-ABFF-90865D1E13B1"},
+              {"interaction_reference_type", 4},
+              {"enquiry", "I forgot my password. How do I get back in?"},
+              {"locale", "en-us"},
+              {"labels", Json::array()}}
+      .dump();
+}
+
+/// One of libcurl's easy handles, set up to post questions as the library does.
+struct Easy {
+  explicit Easy(const Server& server) {
+    for (const char* line :
+         {"Authorization: Bearer 0123456789abcdef0123456789abcdef", "Accept: application/json",
+          "Content-Type: application/json; charset=utf-8", "X-Quorvel-Client: Pellix",
+          "X-Quorvel-Client-Version: 1.0.0", "Expect:"}) {
+      headers = curl_slist_append(headers, line);
+    }
+    set(CURLOPT_URL, (server.address + "/answers/v1/interactions").c_str());
+    set(CURLOPT_HTTPHEADER, headers);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_TIMEOUT_MS, 30'000L);
+    set(CURLOPT_CAINFO, server.certificate.c_str());
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    set(CURLOPT_PIPEWAIT, server.address.starts_with("https:") ? 1L : 0L);
+    set(CURLOPT_PROXY, "");
+    set(CURLOPT_WRITEFUNCTION, receive);
+    set(CURLOPT_WRITEDATA, &received);
+    set(CURLOPT_PRIVATE, this);
+  }
+  Easy(const Easy&) = delete;
+  Easy& operator=(const Easy&) = delete;
+  ~Easy() {
+    curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+  }
+
+  /// Readies it for the next post. `body` is borrowed until that ends.
+  void start(const std::string& body) {
+    received.clear();
+    set(CURLOPT_POSTFIELDS, body.data());
+    set(CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  }
+
+  /// Ends the program if the server refused.
+  void finish(CURLcode result) const {
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_OK && status == 200) return;
+    std::fprintf(stderr, "The server does not answer: %s, %ld\n", curl_easy_strerror(result),
+                 status);
+    std::exit(1);
+  }
+
+  CURL* const handle = curl_easy_init();
+  std::string received;
+  Clock::time_point begin;
+  curl_slist* headers = nullptr;
+
+  template <class Value>
+  void set(CURLoption option, Value value) {
+    curl_easy_setopt(handle, option, value);
+  }
+  static std::size_t receive(char* data, std::size_t size, std::size_t count, void* to) {
+    static_cast<std::string*>(to)->append(data, size * count);
+    return size * count;
+  }
+};
+
+double since(Clock::time_point begin) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
+}
+
+class EasyClient final : public Client {
+ public:
+  explicit EasyClient(const Server& server) : easy_(server) {}
+
+  std::vector<double> ask(std::size_t count, std::size_t) override {
+    std::vector<double> microseconds(count);
+    for (auto& time : microseconds) {
+      const auto begin = Clock::now();
+      const auto body = makeBody();
+      easy_.start(body);
+      easy_.finish(curl_easy_perform(easy_.handle));
+      keep(decodeWithNlohmann(easy_.received).value());
+      time = since(begin);
+    }
+    return microseconds;
+  }
+
+ private:
+  Easy easy_;
+};
+
+class MultiClient final : public Client {
+ public:
+  explicit MultiClient(Server server) : server_(std::move(server)) {
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 16L);
+    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
+  }
+  MultiClient(const MultiClient&) = delete;
+  MultiClient& operator=(const MultiClient&) = delete;
+  ~MultiClient() override {
+    handles_.clear();
+    curl_multi_cleanup(multi_);
+  }
+
+  std::vector<double> ask(std::size_t count, std::size_t inFlight) override {
+    std::vector<double> microseconds;
+    while (handles_.size() < inFlight) handles_.emplace_back(server_);
+    std::size_t started = 0;
+    while (started < std::min(count, inFlight)) start(handles_[started++]);
+    while (microseconds.size() < count) {
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      const auto before = started;
+      while (const auto* message = curl_multi_info_read(multi_, &left)) {
+        Easy* easy = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &easy);
+        easy->finish(message->data.result);
+        microseconds.push_back(since(easy->begin));
+        curl_multi_remove_handle(multi_, easy->handle);
+        if (started == count) continue;
+        start(*easy);
+        ++started;
+      }
+      if (started == before && microseconds.size() < count) {
+        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+      }
+    }
+    return microseconds;
+  }
+
+ private:
+  void start(Easy& easy) {
+    easy.begin = Clock::now();
+    easy.start(body_);
+    curl_multi_add_handle(multi_, easy.handle);
+  }
+
+  const Server server_;
+  const std::string body_ = makeBody();
+  CURLM* const multi_ = curl_multi_init();
+  std::deque<Easy> handles_;
+};
+
+}  // namespace
+
+std::unique_ptr<Client> makeMultiClient(const Server& server) {
+  return std::make_unique<MultiClient>(server);
+}
+
+std::unique_ptr<Client> makeEasyClient(const Server& server) {
+  return std::make_unique<EasyClient>(server);
+}
+
+}  // namespace Benchmarks
