@@ -12,6 +12,7 @@ TEST(AccountTest, SaysWhichAddressesItServes) {
     std::string address;
     std::string kept;
     CoreErrorCode fault{};
+    std::string reason;
   };
   const Case cases[] = {
       {"https://account.example", "https://account.example"},
@@ -28,29 +29,35 @@ TEST(AccountTest, SaysWhichAddressesItServes) {
       {"http://128.0.0.1", "", insecureUrl},
       {"http://[::2]", "", insecureUrl},
       {"ftp://localhost", "", insecureUrl},
-      {"https://user@account.example", "", invalidAccountUrl},
-      {"https://user:pass@account.example", "", invalidAccountUrl},
-      {"https://account.example?a=b", "", invalidAccountUrl},
-      {"https://account.example/?", "", invalidAccountUrl},
-      {"https://account.example#part", "", invalidAccountUrl},
-      {"//account.example", "", invalidAccountUrl},
-      {"account.example/base", "", invalidAccountUrl},
-      {"https:///base", "", invalidAccountUrl},
-      {"https:", "", invalidAccountUrl},
-      {"///", "", invalidAccountUrl},
-      {"", "", invalidAccountUrl},
-      {"https://account example", "", invalidAccountUrl},
-      {"https://account.example:65536", "", invalidAccountUrl},
-      {std::string("https://account.example\0", 24), "", invalidAccountUrl},
-      {"https://account.example\r\nX: y", "", invalidAccountUrl},
+      {"https://user@account.example", "", invalidAccountUrl, "user"},
+      {"https://user:pass@account.example", "", invalidAccountUrl, "user"},
+      {"https://account.example?a=b", "", invalidAccountUrl, "query"},
+      {"https://account.example/?", "", invalidAccountUrl, "query"},
+      {"https://account.example#part", "", invalidAccountUrl, "fragment"},
+      {"//account.example", "", invalidAccountUrl, "scheme"},
+      {"account.example/base", "", invalidAccountUrl, "scheme"},
+      {"https:///base", "", invalidAccountUrl, "host"},
+      {"https:", "", invalidAccountUrl, "host"},
+      {"///", "", invalidAccountUrl, "URLs"},
+      {"", "", invalidAccountUrl, "URLs"},
+      {"https://account example", "", invalidAccountUrl, "blank"},
+      {"https://account.example:65536", "", invalidAccountUrl, "65535"},
+      {std::string("https://account.example\0", 24), "", invalidAccountUrl, "control"},
+      {"https://account.example\r\nX: y", "", invalidAccountUrl, "control"},
+      {"https://b\u00fccher.example", "", invalidAccountUrl, "xn--"},
+      {"https://account.example/%4", "", invalidAccountUrl, "percent"},
+      {"https://account.example/%4g", "", invalidAccountUrl, "percent"},
+      {"https://ho%00st", "", invalidAccountUrl, "percent"},
+      {"https://[v1.x]", "", invalidAccountUrl, "unknown"},
   };
-  for (const auto& [address, kept, fault] : cases) {
+  for (const auto& [address, kept, fault, reason] : cases) {
     SCOPED_TRACE(address);
     const auto earlier = Quorvel::instance();
     const auto quorvel = Quorvel::initialize({address, "application", "client"});
     ASSERT_EQ(quorvel.has_value(), fault == CoreErrorCode{});
     if (!quorvel) {
-      EXPECT_EQ(quorvel.error(), makeCoreError(fault));
+      EXPECT_EQ(quorvel.error().code(), std::to_underlying(fault));
+      EXPECT_THAT(quorvel.error().description(), testing::HasSubstr(reason));
       EXPECT_EQ(Quorvel::instance(), earlier);
       continue;
     }

@@ -126,15 +126,13 @@ TEST_F(SecurityTest, UsesTheProxyOfTheConfigurationAlone) {
   const Case cases[] = {
       {server.origin(), "", CoreErrorCode{}, "direct"},
       {server.origin("localhost"), "", CoreErrorCode{}, "direct"},
-      {server.origin(), proxy.origin(), CoreErrorCode{}, "by proxy"},
-      {server.origin(), closed.origin(), cannotConnect, "connect to"},
+      {server.origin(), proxy.origin(), CoreErrorCode{}, "direct"},
+      {server.origin("localhost"), closed.origin(), CoreErrorCode{}, "direct"},
       {"https://other.invalid", "", cannotConnect, closed.origin().substr(17)},
       {"https://account.invalid", proxy.origin(), proxyFailed, "403"},
       {"https://account.invalid", withPassword + "@" + proxy.origin().substr(7), proxyFailed,
        "403"},
-      {"https://account.invalid", withPassword + "@bad host", cannotResolveProxy, "proxy"},
-      {"https://account.invalid", "gopher://user:" + std::string(secret) + "@host", cannotConnect,
-       "proxy"},
+      {"https://account.invalid", withPassword + "@host.invalid", cannotResolveProxy, "proxy"},
   };
   for (const auto& [address, through, code, text] : cases) {
     SCOPED_TRACE(address + " through " + through);
@@ -143,6 +141,18 @@ TEST_F(SecurityTest, UsesTheProxyOfTheConfigurationAlone) {
     EXPECT_THAT(outcome.data.value_or("") + outcome.text(), HasSubstr(text));
     EXPECT_THAT(outcome.text(), Not(HasSubstr(secret)));
   }
+  for (const auto* unusable :
+       {"http://user:%00@proxy.invalid", "http://us%0aer@proxy.invalid", "gopher://proxy.invalid",
+        "http://", "http://proxy.invalid/path", "http://proxy.invalid?", "bad host"}) {
+    const auto refused = Quorvel::initialize({"https://account.invalid", "a", "c"},
+                                             {.network = {.proxy = unusable}});
+    ASSERT_FALSE(refused) << unusable;
+    EXPECT_EQ(refused.error(), makeCoreError(invalidProxy)) << unusable;
+  }
+  setenv("https_proxy", "gopher://proxy.invalid", 1);
+  EXPECT_FALSE(Quorvel::initialize({"https://account.invalid", "a", "c"}));
+  EXPECT_TRUE(Quorvel::initialize({"https://account.invalid", "a", "c"},
+                                  {.network = {.ignoreProxyEnvironment = true}}));
   for (const auto& request : proxy.requests()) {
     if (request.head.starts_with("CONNECT")) {
       EXPECT_THAT(request.head, Not(HasSubstr("Bearer"))) << "the proxy has seen the token";
