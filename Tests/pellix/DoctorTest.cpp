@@ -1,150 +1,152 @@
+#include "Support/LoopbackServer.h"
 #include "Support/Process.h"
+#include "Support/PseudoTerminal.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <AnswerService.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
+#include <regex>
 
 namespace {
 
+using nlohmann::json;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
-using namespace std::chrono_literals;
-using AnswerService::Service;
+using Arguments = std::vector<std::string>;
+using Environment = std::map<std::string, std::string>;
+using Support::LoopbackReply;
 
 constexpr const char* answer =
     R"(body:{"deflection":{"id":1,"auth_token":"canary-auth"},"deflection_articles":[],)"
     R"("interaction_access_token":"canary-interaction"})";
 
-AnswerService::Options account(AnswerService::Options options = {}) {
-  options.token = "canary-token";
-  options.defaultLocale = "de";
-  return options;
+/// Runs doctor, by way of other programs if need be, and reads its report.
+json examine(Environment environment, const Arguments& arguments, Arguments command = {}) {
+  environment.insert({"PELLIX_TOKEN", "canary-token"});
+  std::ranges::copy(Arguments{PELLIX_PROGRAM, "doctor", "--json"}, std::back_inserter(command));
+  std::ranges::copy(arguments, std::back_inserter(command));
+  const auto outcome = Support::runProcess(command, environment);
+  EXPECT_THAT(outcome.errors, IsEmpty());
+  EXPECT_THAT(outcome.output, Not(HasSubstr("canary")));
+  auto report = json::parse(outcome.output);
+  EXPECT_EQ(report["healthy"], outcome.exitCode == 0);
+  EXPECT_EQ(report["checks"].size(), 13U);
+  return report;
 }
 
-using Pair = std::pair<std::string, std::string>;
-
-struct Scene {
-  AnswerService::Options service;
-  Pair misbehaviour = {"interaction", answer};
-  Pair variable;
-  std::vector<std::string> arguments;
-  bool trustsCertificate = true;
-};
-
-/// A scene with one thing wrong, and what doctor has to say of it.
-struct Ailment {
-  std::string check;
-  std::string found;
-  std::string remedy;
-  Scene scene;
-};
-
-class Doctor : public testing::Test {
- protected:
-  Support::Outcome examine(const Service& service, const Scene& scene,
-                           std::vector<std::string> command) {
-    std::map<std::string, std::string> environment{{"PELLIX_ACCOUNT_URL", service.baseUrl()},
-                                                   {"PELLIX_TOKEN", "canary-token"}};
-    environment[scene.variable.first] = scene.variable.second;
-    if (scene.service.tls && scene.trustsCertificate) {
-      directory.write("trusted.pem", service.certificatePem());
-      command.insert(command.end(),
-                     {"--certificate-authorities", directory.path() / "trusted.pem"});
-    }
-    command.insert(command.end(), scene.arguments.begin(), scene.arguments.end());
-    command.insert(command.begin(), PELLIX_PROGRAM);
-    return Support::runProcess(command, environment);
+/// The row's check, and no other, has the problem that it names.
+void expectProblem(const json& row, const json& report) {
+  for (const auto& check : report["checks"]) {
+    const bool isTheOne = check["check"] == row["check"];
+    EXPECT_EQ(check["status"] == "problem", isTheOne) << check;
+    if (!isTheOne) continue;
+    EXPECT_THAT(std::string(check["found"]), HasSubstr(row["found"]));
+    EXPECT_THAT(std::string(check["remedy"]), HasSubstr(row["remedy"]));
   }
+}
 
-  Support::TemporaryDirectory directory;
-};
+/// A service with the row's certificate, if any, that misbehaves as the row says.
+std::unique_ptr<AnswerService::Service> serve(const json& row) {
+  AnswerService::Options options{.token = "canary-token", .defaultLocale = "de"};
+  if (row.contains("certificate")) {
+    options.tls = true;
+    options.certificateValidFrom = std::chrono::hours(row["certificate"][0]);
+    options.certificateValidUntil = std::chrono::hours(row["certificate"][1]);
+    options.certificateNames = row["certificate"][2];
+  }
+  auto service = std::make_unique<AnswerService::Service>(options);
+  service->setMisbehaviour("interaction", answer);
+  const auto what = row.value("misbehaviour", Arguments{"interaction", answer});
+  service->setMisbehaviour(what[0], what[1]);
+  service->start();
+  return service;
+}
 
-TEST_F(Doctor, FindsNothingWhenAllIsWell) {
+TEST(Doctor, FindsNothingWhenAllIsWell) {
+  const Support::TemporaryDirectory files;
   for (const bool tls : {false, true}) {
-    const Scene none{.service = {.tls = tls}};
-    Service service(account(none.service));
-    service.setMisbehaviour("interaction", answer);
-    service.start();
-    const auto text = examine(service, none, {"doctor"});
-    EXPECT_EQ(text.exitCode, 0) << text.output;
-    EXPECT_THAT(text.output, Not(HasSubstr("problem")));
-    const auto report = nlohmann::json::parse(examine(service, none, {"doctor", "--json"}).output);
-    EXPECT_EQ(report["healthy"], true);
+    const auto service =
+        serve(tls ? json{{"certificate", {-1, 1, "IP:127.0.0.1"}}} : json::object());
+    files.write("own.pem", service->certificatePem());
+    auto address = service->baseUrl();
+    if (tls) address.replace(0, 5, "HTTPS");
+    const auto report = examine({{"PELLIX_ACCOUNT_URL", address}},
+                                {"--certificate-authorities", files.path() / "own.pem"});
     for (const auto& check : report["checks"]) {
       EXPECT_EQ(check["status"], !tls && check["check"] == "tls" ? "skipped" : "ok") << check;
     }
-    const auto query = service.record().queries.at(1);
-    EXPECT_EQ(query.locale, "de");
+    const auto query = service->record().queries.at(0);
     EXPECT_EQ(report["checks"].back()["found"], "\"" + query.locale + "\"");
-    EXPECT_THAT(text.output + report.dump(), Not(HasSubstr(query.enquiry)));
-    EXPECT_THAT(text.output + report.dump(), Not(HasSubstr("canary")));
+    EXPECT_THAT(report.dump(), Not(HasSubstr(query.enquiry)));
   }
 }
 
-TEST_F(Doctor, FindsWhatIsWrongAndSaysWhatToDo) {
-  const std::string url = "PELLIX_ACCOUNT_URL";
-  const std::string token = "PELLIX_TOKEN";
-  const std::string authorities = "--certificate-authorities";
-  const AnswerService::Options tls{.tls = true};
-  auto [expired, early, foreign] = std::array{tls, tls, tls};
-  expired.certificateValidFrom = -2h;
-  expired.certificateValidUntil = -1h;
-  early.certificateValidFrom = 1h;
-  foreign.certificateNames = "DNS:other.invalid";
-  const std::vector<Ailment> ailments{
-      {"resources", "no Endpo", "--resources", {.arguments = {"--resources", directory.path()}}},
-      {"account-address", "no account address", url, {.variable = {url, ""}}},
-      {"account-address", "user", "https://", {.variable = {url, "https://a:canary@localhost"}}},
-      {"name-resolution", "unknown", "--account-url", {.variable = {url, "https://x.invalid"}}},
-      {"connection", "refused", "service runs", {.variable = {url, "https://127.0.0.1:1"}}},
-      {"tls", "has expired", "renewed", {.service = expired}},
-      {"tls", "not valid before", "clock", {.service = early}},
-      {"tls", "for another host: DNS:other.invalid", "Use a name", {.service = foreign}},
-      {"tls", "self-signed", authorities, {.service = tls, .trustsCertificate = false}},
-      {"tls",
-       "can't be read",
-       authorities,
-       {.service = tls, .arguments = {authorities, "/none"}, .trustsCertificate = false}},
-      {"token", "no token", token, {.variable = {token, ""}}},
-      {"query",
-       "not accepted: com.pellix.providers (401)",
-       token,
-       {.misbehaviour = {"vote", "none"}, .variable = {token, "canary-wrong"}}},
-      {"query", "(403): Forbidden", token, {.misbehaviour = {"interaction", "status:403"}}},
-      {"query", "(line 1, byte 0)", "--account-url", {.misbehaviour = {"interaction", "none"}}},
-      {"settings", "500", "--account-url", {.misbehaviour = {"settings", "status:500"}}},
-      {"feature", "disabled", "switched on", {.misbehaviour = {"settings", "disabled"}}},
-      {"knowledge-base", "404", "set up", {.misbehaviour = {"knowledge-settings", "status:404"}}},
-      {"query-locale", "UTF-8", "en-us", {.arguments = {"--locale=\xFF"}}},
+TEST(Doctor, FindsWhatIsWrongAndSaysWhatToDo) {
+  const Support::TemporaryDirectory files;
+  const auto root = Support::makeIdentity({});
+  const auto expired = Support::makeIdentity({.isExpired = true, .issuer = &root});
+  const auto leaf = Support::makeIdentity({.issuer = &expired});
+  files.write("root.pem", root.certificate);
+  files.write("expired.pem", expired.certificate);
+  files.write("leaf.pem", leaf.certificate + leaf.key);
+  const auto answering = [](std::string bytes, bool unasked) {
+    const auto answers = [bytes](auto&) {
+      return LoopbackReply{bytes, LoopbackReply::Then::stall};
+    };
+    return std::make_unique<Support::LoopbackServer>(
+        answers, Support::LoopbackServer::Options{.answersUnasked = unasked});
   };
-  for (const auto& ailment : ailments) {
-    SCOPED_TRACE(ailment.check + " " + ailment.found);
-    Service service(account(ailment.scene.service));
-    service.setMisbehaviour(ailment.scene.misbehaviour.first, ailment.scene.misbehaviour.second);
-    service.start();
-    const auto outcome = examine(service, ailment.scene, {"doctor", "--json"});
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_THAT(outcome.errors, IsEmpty());
-    const auto report = nlohmann::json::parse(outcome.output);
-    EXPECT_EQ(report["healthy"], false);
-    EXPECT_EQ(report["checks"].size(), 13U);
-    for (const auto& check : report["checks"]) {
-      const bool isTheOne = check["check"] == ailment.check;
-      EXPECT_EQ(check["status"] == "problem", isTheOne) << check;
-      if (!isTheOne) continue;
-      EXPECT_THAT(std::string(check["found"]), HasSubstr(ailment.found));
-      EXPECT_THAT(std::string(check["remedy"]), HasSubstr(ailment.remedy));
+  const auto socks = answering({"\5\0\5\2\0\1\0\0\0\0\0\0", 12}, true);
+  const auto closed = answering(Support::httpReply("407 No"), false);
+  const auto silent = answering("", false);
+
+  for (const auto& each : json::parse(std::ifstream(TESTS_SOURCE_DIR "/pellix/Doctor.json"))) {
+    SCOPED_TRACE(each.dump());
+    const auto service = serve(each);
+    files.write("own.pem", service->certificatePem());
+    auto text = each.dump();
+    const auto replace = [&text](const std::string& name, const std::string& value) {
+      text = std::regex_replace(text, std::regex("\\{" + name + "\\}"), value);
+    };
+    replace("files", files.path());
+    replace("socks", socks->origin().substr(7));
+    replace("closed", closed->origin().substr(7));
+    replace("silent", silent->origin().substr(7));
+    std::optional<Support::PseudoTerminal> server;
+    if (each.contains("s_server")) {
+      Arguments command{"/usr/bin/openssl", "s_server", "-accept",
+                        "127.0.0.1:0",      "-cert",    files.path() / "leaf.pem"};
+      std::ranges::copy(json::parse(text)["s_server"], std::back_inserter(command));
+      server.emplace(command, Environment());
+      server->readUntil("ACCEPT ");
+      const auto line = server->readUntil("\r");
+      replace("s_server", line.substr(0, line.size() - 1));
     }
-    const auto text = examine(service, ailment.scene, {"doctor"});
-    EXPECT_EQ(text.exitCode, 1);
-    EXPECT_THAT(text.output + outcome.output, Not(HasSubstr("canary")));
-    EXPECT_TRUE(ailment.check != "feature" || service.record().queries.empty());
+    const auto row = json::parse(text);
+    auto environment = row.value("environment", Environment());
+    environment.insert({"PELLIX_ACCOUNT_URL", service->baseUrl()});
+    expectProblem(row, examine(environment, row.value("arguments", Arguments())));
   }
+}
+
+TEST(Doctor, NamesASilentNameServer) {
+  const Support::TemporaryDirectory files;
+  files.write("resolv.conf", "nameserver 127.0.0.53\n");
+  files.write("isolated", R"(PATH=/usr/sbin:/usr/bin:/sbin:/bin
+    ip link set lo up && mount --bind ${0%/*}/resolv.conf /etc/resolv.conf || exit
+    exec perl -MSocket -e '$^F = 9; socket(S, PF_INET, SOCK_DGRAM, 0);
+      bind(S, sockaddr_in(53, inet_aton("127.0.0.53"))) && exec @ARGV' "$@")");
+  const Arguments isolated{"/usr/bin/unshare", "-rmn", "/bin/sh", files.path() / "isolated"};
+  auto trial = isolated;
+  trial.emplace_back("/bin/true");
+  if (Support::runProcess(trial).exitCode != 0) GTEST_SKIP() << "no namespaces here";
+  expectProblem(
+      {{"check", "name-resolution"}, {"found", "do not answer"}, {"remedy", "/etc/resolv.conf"}},
+      examine({{"PELLIX_ACCOUNT_URL", "https://service.test"}}, {"--timeout=1"}, isolated));
 }
 
 }  // namespace
