@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Support/Process.h"
 #include "Support/Recorder.h"
+#include "Support/Rows.h"
 #include "Support/StandardOutput.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <regex>
 
 namespace Faults {
 namespace {
@@ -15,60 +17,21 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-// The secrets of an application hold "canary"; this is one that is a number.
-constexpr char number[] = "8675309867530986753098675309";
-
-/// What a server, or whoever stands in between, might say with secrets in every place.
+/// What a server might say: the first is what it should.
 std::vector<LoopbackReply> indiscreetReplies() {
-  const std::string ok = "HTTP/1.1 200 OK\r\n";
-  const std::string answer = properAnswer;
   const std::string fields =
       "X-Echo: Bearer canary-bearer\r\nSet-Cookie: canary-auth=canary-interaction\r\n"
       "Location: https://canary-bearer:canary-auth@canary.invalid/?q=canary-question\r\n"
       "WWW-Authenticate: Bearer realm=\"canary-bearer\"\r\n";
-  const auto with = [&answer](std::string_view what, const std::string& instead) {
-    auto body = answer;
-    return LoopbackReply{httpReply("200 OK", body.replace(body.find(what), what.size(), instead))};
-  };
-  return {
-      {httpReply("200 OK", answer)},
-      {httpReply("200 OK canary-bearer", answer, fields)},
-      {httpReply("200 OK", "", fields)},
-      {httpReply("302 canary-bearer", answer, fields)},
-      {httpReply("401 canary-bearer", answer, fields)},
-      {httpReply("500 canary-bearer", "canary-question", fields)},
-      // Not the JSON that it should be.
-      {httpReply("200 OK", "canary-bearer canary-question")},
-      {httpReply("200 OK", R"({"canary-bearer":"canary-question"})")},
-      {httpReply("200 OK", R"(["canary-bearer"])")},
-      {httpReply("200 OK", answer + "canary-bearer")},
-      {httpReply("200 OK", answer.substr(0, answer.find("canary") + 8))},
-      with("7", "\"canary-auth\""),
-      with("7", number),
-      with("7", R"({"canary-auth":1})"),
-      with("\"canary-auth\"", number),
-      with("\"canary-auth\"", R"(["canary-auth"])"),
-      with("canary-auth", "canary-auth\\q"),
-      with("canary-auth", "canary-auth\xFF"),
-      with("canary-auth", "canary-auth\n"),
-      with("\"canary-interaction\"", number),
-      with("interaction_access_token", "canary-interaction"),
-      // Not the HTTP that it should be.
-      {"canary-bearer\r\n\r\n", Then::close},
-      {"HTTP/1.1 canary-bearer\r\n\r\n", Then::close},
-      {"HTTP/canary-bearer 200 OK\r\n\r\n", Then::close},
-      {ok + "canary-bearer\r\n\r\n", Then::close},
-      {ok + "Content-Length: canary-bearer\r\n\r\n", Then::close},
-      {ok + "Content-Length: 9\r\nContent-Length: " + number + "\r\n\r\n", Then::close},
-      {ok + "Transfer-Encoding: canary-bearer\r\n\r\n", Then::close},
-      {ok + "Transfer-Encoding: chunked\r\n\r\n-canary-bearer\r\n", Then::close},
-      {ok + "Content-Encoding: canary-bearer\r\n\r\n" + answer, Then::close},
-      {ok + fields + "Content-Length: 1000\r\n\r\n" + answer, Then::close},
-      {ok + fields, Then::reset},
-  };
+  std::vector<LoopbackReply> replies;
+  for (const auto& row : Support::rowsOf("Faults/Data/IndiscreetReplies.txt")) {
+    replies.emplace_back(std::regex_replace(row[1], std::regex("\\{fields\\}"), fields),
+                         row[0] == "reset" ? Then::reset : Then::close);
+  }
+  return replies;
 }
 
-/// Finds secrets where they don't belong.
+/// Finds secrets where they don't belong: they hold "canary", but for one that is a number.
 void expectNoSecret(const std::string& text) {
   EXPECT_THAT(text, Not(HasSubstr("canary")));
   EXPECT_THAT(text, Not(HasSubstr("86753098")));
