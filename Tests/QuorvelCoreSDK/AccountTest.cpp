@@ -1,4 +1,5 @@
 #include "Client.h"
+#include "Support/Rows.h"
 
 #include <QuorvelCoreSDKTesting/ScriptedTransport.h>
 #include <gmock/gmock.h>
@@ -7,64 +8,20 @@ namespace QuorvelCoreSDK {
 namespace {
 
 TEST(AccountTest, SaysWhichAddressesItServes) {
-  using enum CoreErrorCode;
-  struct Case {
-    std::string address;
-    std::string kept;
-    CoreErrorCode fault{};
-    std::string reason;
-  };
-  const Case cases[] = {
-      {"https://account.example", "https://account.example"},
-      {"https://account.example:8443/base//", "https://account.example:8443/base"},
-      {"HTTPS://account.example/", "HTTPS://account.example"},
-      {"http://localhost:8080/", "http://localhost:8080"},
-      {"http://LocalHost", "http://LocalHost"},
-      {"http://127.0.0.1:1", "http://127.0.0.1:1"},
-      {"http://127.8.9.10", "http://127.8.9.10"},
-      {"http://[::1]:8080", "http://[::1]:8080"},
-      {"http://account.example", "", insecureUrl},
-      {"http://127.0.0.1.account.example", "", insecureUrl},
-      {"http://localhost.account.example", "", insecureUrl},
-      {"http://128.0.0.1", "", insecureUrl},
-      {"http://[::2]", "", insecureUrl},
-      {"ftp://localhost", "", insecureUrl},
-      {"https://user@account.example", "", invalidAccountUrl, "user"},
-      {"https://user:pass@account.example", "", invalidAccountUrl, "user"},
-      {"https://account.example?a=b", "", invalidAccountUrl, "query"},
-      {"https://account.example/?", "", invalidAccountUrl, "query"},
-      {"https://account.example#part", "", invalidAccountUrl, "fragment"},
-      {"//account.example", "", invalidAccountUrl, "scheme"},
-      {"account.example/base", "", invalidAccountUrl, "scheme"},
-      {"https:///base", "", invalidAccountUrl, "host"},
-      {"https:", "", invalidAccountUrl, "host"},
-      {"///", "", invalidAccountUrl, "URLs"},
-      {"", "", invalidAccountUrl, "URLs"},
-      {"https://account example", "", invalidAccountUrl, "blank"},
-      {"https://account.example:65536", "", invalidAccountUrl, "65535"},
-      {std::string("https://account.example\0", 24), "", invalidAccountUrl, "control"},
-      {"https://account.example\r\nX: y", "", invalidAccountUrl, "control"},
-      {"https://b\u00fccher.example", "", invalidAccountUrl, "xn--"},
-      {"https://account.example/%4", "", invalidAccountUrl, "percent"},
-      {"https://account.example/%4g", "", invalidAccountUrl, "percent"},
-      {"https://ho%00st", "", invalidAccountUrl, "percent"},
-      {"https://[v1.x]", "", invalidAccountUrl, "unknown"},
-  };
-  for (const auto& [address, kept, fault, reason] : cases) {
-    SCOPED_TRACE(address);
+  for (const auto& row : Support::rowsOf("QuorvelCoreSDK/Data/Addresses.txt")) {
+    SCOPED_TRACE(row[0]);
     const auto earlier = Quorvel::instance();
-    const auto quorvel = Quorvel::initialize({address, "application", "client"});
-    ASSERT_EQ(quorvel.has_value(), fault == CoreErrorCode{});
-    if (!quorvel) {
-      EXPECT_EQ(quorvel.error().code(), std::to_underlying(fault));
-      EXPECT_THAT(quorvel.error().description(), testing::HasSubstr(reason));
-      EXPECT_EQ(Quorvel::instance(), earlier);
-      continue;
+    const auto quorvel = Quorvel::initialize({row[0], "application", "client"});
+    ASSERT_EQ(quorvel.has_value(), row.size() == 2);
+    EXPECT_EQ(Quorvel::instance(), quorvel ? *quorvel : earlier);
+    if (quorvel) {
+      const auto& account = (*quorvel)->accountDetails();
+      EXPECT_EQ(account.accountUrl(), row[1]);
+      EXPECT_EQ(account.applicationId() + account.clientId(), "applicationclient");
+    } else {
+      EXPECT_EQ(std::to_string(quorvel.error().code()), row[1]);
+      EXPECT_THAT(quorvel.error().description(), testing::HasSubstr(row[2]));
     }
-    EXPECT_EQ(Quorvel::instance(), *quorvel);
-    EXPECT_EQ((*quorvel)->accountDetails().accountUrl(), kept);
-    EXPECT_EQ((*quorvel)->accountDetails().applicationId(), "application");
-    EXPECT_EQ((*quorvel)->accountDetails().clientId(), "client");
   }
 }
 
@@ -93,40 +50,15 @@ TEST(AccountTest, SendsItsTokenToItsOwnOriginHoweverThatIsWritten) {
 }
 
 TEST(AccountTest, SendsNothingThatCannotStandInARequest) {
-  using enum CoreErrorCode;
-  struct Case {
-    std::optional<std::string> token;
-    std::map<std::string, std::string> headers;
-    std::string url;
-    CoreErrorCode code;
-  };
-  const std::string good = "https://account.example/x";
-  const Case cases[] = {
-      {std::nullopt, {}, good, missingToken},
-      {"", {}, good, missingToken},
-      {"s3cret\r\nX-Other: y", {}, good, invalidHeader},
-      {"s3cret\n", {}, good, invalidHeader},
-      {std::string("s3cret\0", 7), {}, good, invalidHeader},
-      {"s3cret", {{"X-More", "a\r\nX-Other: y"}}, good, invalidHeader},
-      {"s3cret", {{"X-More\r\nX-Other", "y"}}, good, invalidHeader},
-      {"s3cret", {{"X-More:", "y"}}, good, invalidHeader},
-      {"s3cret", {{"", "y"}}, good, invalidHeader},
-      {"s3cret", {}, "http://account.example/x", insecureUrl},
-      {"s3cret", {}, "file:///etc/hostname", insecureUrl},
-      {"s3cret", {}, "/x", insecureUrl},
-      {"s3cret", {}, "https://other.example/x", foreignOrigin},
-      {"s3cret", {}, "https://account.example.other/x", foreignOrigin},
-      {"s3cret", {}, "https://account.example:444/x", foreignOrigin},
-      {"s3cret", {}, "http://127.0.0.1/x", foreignOrigin},
-      {"s3cret", {}, "https://account.example@other.example/x", foreignOrigin},
-  };
-  for (const auto& [token, headers, url, code] : cases) {
+  for (const auto& row : Support::rowsOf("QuorvelCoreSDK/Data/Refused.txt")) {
+    SCOPED_TRACE(testing::PrintToString(row));
+    const auto token = row[0] == "-" ? std::nullopt : std::optional(row[0]);
     const auto transport = std::make_shared<Testing::ScriptedTransport>();
     const Client client("https://account.example",
                         {.token = [&token] { return token; }, .transport = transport});
     auto parameters = client.parameters();
-    parameters.urlComponent = PellixPlatform::URL::parse(url).value();
-    parameters.clientHeaders = makeClientHeaders("Tester", "1.2.3", headers);
+    parameters.urlComponent = PellixPlatform::URL::parse(row[3]).value();
+    parameters.clientHeaders = makeClientHeaders("Tester", "1.2.3", {{row[1], row[2]}});
     auto outcome = Client::begin(std::move(parameters));
     EXPECT_EQ(outcome.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
         << "answered within the call";
@@ -134,7 +66,7 @@ TEST(AccountTest, SendsNothingThatCannotStandInARequest) {
     transport->run();
     EXPECT_TRUE(client.quorvel->waitUntilIdle(std::chrono::milliseconds(0)));
     const auto ended = valueOf(std::move(outcome));
-    EXPECT_EQ(ended.code(), code) << ended.text();
+    EXPECT_EQ(std::to_string(std::to_underlying(ended.code())), row[4]) << ended.text();
     EXPECT_THAT(ended.text(), testing::Not(testing::HasSubstr("s3cret")));
     EXPECT_TRUE(transport->requests().empty());
   }
