@@ -1,5 +1,6 @@
 #include "Client.h"
 #include "Support/Recorder.h"
+#include "Support/Rows.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
@@ -116,13 +117,13 @@ TEST_F(SecurityTest, UsesTheProxyOfTheConfigurationAlone) {
     EXPECT_THAT(outcome.data.value_or("") + outcome.text(), HasSubstr(text));
     EXPECT_THAT(outcome.text(), Not(HasSubstr(secret)));
   }
-  for (const auto* unusable :
-       {"http://user:%00@proxy.invalid", "http://us%0aer@proxy.invalid", "gopher://proxy.invalid",
-        "http://", "http://proxy.invalid/path", "http://proxy.invalid?", "bad host"}) {
-    const auto refused = Quorvel::initialize({"https://account.invalid", "a", "c"},
-                                             {.network = {.proxy = unusable}});
-    ASSERT_FALSE(refused) << unusable;
-    EXPECT_EQ(refused.error(), makeCoreError(invalidProxy)) << unusable;
+  for (const auto& row : Support::rowsOf("QuorvelCoreSDK/Data/Proxies.txt")) {
+    const auto made =
+        Quorvel::initialize({"https://account.invalid", "a", "c"}, {.network = {.proxy = row[0]}});
+    ASSERT_EQ(made.has_value(), row[1] == "yes") << row[0];
+    if (!made) {
+      EXPECT_EQ(made.error(), makeCoreError(invalidProxy)) << row[0];
+    }
   }
   setenv("https_proxy", "gopher://proxy.invalid", 1);
   EXPECT_FALSE(Quorvel::initialize({"https://account.invalid", "a", "c"}));
