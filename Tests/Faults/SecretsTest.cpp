@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <regex>
 
 namespace Faults {
 namespace {
@@ -18,14 +17,14 @@ using testing::Not;
 
 /// What a server might say: the first is what it should.
 std::vector<LoopbackReply> indiscreetReplies() {
-  const std::string fields =
-      "X-Echo: Bearer canary-bearer\r\nSet-Cookie: canary-auth=canary-interaction\r\n"
-      "Location: https://canary-bearer:canary-auth@canary.invalid/?q=canary-question\r\n"
-      "WWW-Authenticate: Bearer realm=\"canary-bearer\"\r\n";
+  const Support::Values values{
+      {"{fields}",
+       "X-Echo: Bearer canary-bearer\r\nSet-Cookie: canary-auth=canary-interaction\r\n"
+       "Location: https://canary-bearer:canary-auth@canary.invalid/?q=canary-question\r\n"
+       "WWW-Authenticate: Bearer realm=\"canary-bearer\"\r\n"}};
   std::vector<LoopbackReply> replies;
-  for (const auto& row : Support::rowsOf("Faults/Data/IndiscreetReplies.txt")) {
-    replies.emplace_back(std::regex_replace(row[1], std::regex("\\{fields\\}"), fields),
-                         row[0] == "reset" ? Then::reset : Then::close);
+  for (const auto& row : Support::rowsOf("Faults/Data/IndiscreetReplies.txt", values)) {
+    replies.emplace_back(row[1], Support::thenIn(row[0]));
   }
   return replies;
 }
