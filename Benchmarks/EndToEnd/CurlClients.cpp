@@ -1,13 +1,12 @@
 #include "Decode/Rivals.h"
 #include "EndToEnd/Clients.h"
+#include "EndToEnd/Question.h"
 #include "Support/Rounds.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 
 namespace Benchmarks {
@@ -15,28 +14,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string makeBody() {
-  using Json = nlohmann::ordered_json;
-  return Json{{"via_id", 65},
-              {"deflection_channel_id", 65},
-              {"interaction_reference", "A81BC81B-DEAD-4E5D-ABFF-90865D1E13B1"},
-              {"interaction_reference_type", 4},
-              {"enquiry", "I forgot my password. How do I get back in?"},
-              {"locale", "en-us"},
-              {"labels", Json::array()}}
-      .dump();
-}
-
 /// One of libcurl's easy handles, set up to post questions as the library does.
 struct Easy {
   explicit Easy(const Server& server) {
-    for (const char* line :
-         {"Authorization: Bearer 0123456789abcdef0123456789abcdef", "Accept: application/json",
-          "Content-Type: application/json; charset=utf-8", "X-Quorvel-Client: Pellix",
-          "X-Quorvel-Client-Version: 1.0.0", "Expect:"}) {
-      headers = curl_slist_append(headers, line);
-    }
-    set(CURLOPT_URL, (server.address + "/answers/v1/interactions").c_str());
+    const auto add = [&](const std::string& name, const char* value) {
+      headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    };
+    for (const auto& [name, value] : Question::headers) add(name, value);
+    add("Content-Type", Question::contentType);
+    headers = curl_slist_append(headers, "Expect:");
+    set(CURLOPT_URL, (server.address + Question::path).c_str());
     set(CURLOPT_HTTPHEADER, headers);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_TIMEOUT_MS, 30'000L);
@@ -62,14 +49,11 @@ struct Easy {
     set(CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   }
 
-  /// Ends the program if the server refused.
   void finish(CURLcode result) const {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (result == CURLE_OK && status == 200) return;
-    std::fprintf(stderr, "The server does not answer: %s, %ld\n", curl_easy_strerror(result),
-                 status);
-    std::exit(1);
+    Question::giveUp(curl_easy_strerror(result) + (", " + std::to_string(status)));
   }
 
   CURL* const handle = curl_easy_init();
@@ -99,7 +83,7 @@ class EasyClient final : public Client {
     std::vector<double> microseconds(count);
     for (auto& time : microseconds) {
       const auto begin = Clock::now();
-      const auto body = makeBody();
+      const auto body = Question::makeBodyWithNlohmann();
       easy_.start(body);
       easy_.finish(curl_easy_perform(easy_.handle));
       keep(decodeWithNlohmann(easy_.received).value());
@@ -115,7 +99,7 @@ class EasyClient final : public Client {
 class MultiClient final : public Client {
  public:
   explicit MultiClient(Server server) : server_(std::move(server)) {
-    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 16L);
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(mostConnections));
     curl_multi_setopt(multi_, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
   }
   MultiClient(const MultiClient&) = delete;
@@ -160,12 +144,24 @@ class MultiClient final : public Client {
   }
 
   const Server server_;
-  const std::string body_ = makeBody();
+  const std::string body_ = Question::makeBodyWithNlohmann();
   CURLM* const multi_ = curl_multi_init();
   std::deque<Easy> handles_;
 };
 
 }  // namespace
+
+std::string Question::makeBodyWithNlohmann() {
+  using Json = nlohmann::ordered_json;
+  return Json{{"via_id", viaId},
+              {"deflection_channel_id", channelId},
+              {"interaction_reference", reference},
+              {"interaction_reference_type", referenceType},
+              {"enquiry", enquiry},
+              {"locale", locale},
+              {"labels", Json::array()}}
+      .dump();
+}
 
 std::unique_ptr<Client> makeMultiClient(const Server& server) {
   return std::make_unique<MultiClient>(server);
