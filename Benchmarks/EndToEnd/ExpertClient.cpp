@@ -1,5 +1,6 @@
 #include "Decode/Rivals.h"
 #include "EndToEnd/Clients.h"
+#include "EndToEnd/Query.h"
 #include "Support/Rounds.h"
 
 #include <curl/curl.h>
@@ -25,8 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view text = "I forgot my password. How do I get back in?";
-
 /// Travels between the two threads and serves again: what it holds is allocated once.
 struct Question {
   std::string body;
@@ -35,11 +34,6 @@ struct Question {
   Clock::time_point begin;
   Question* next = nullptr;
 };
-
-[[noreturn]] void fail(const char* what, long number) {
-  std::fprintf(stderr, "The server does not answer: %s, %ld\n", what, number);
-  std::_Exit(1);
-}
 
 /// Questions on their way from one thread to one other, in order. A batch costs one atomic
 /// exchange, and a system call if the other thread sleeps.
@@ -177,13 +171,13 @@ class Sockets {
 class Transfer {
  public:
   Transfer(const Server& server, Sockets& sockets) {
-    for (const char* line :
-         {"Authorization: Bearer 0123456789abcdef0123456789abcdef", "Accept: application/json",
-          "Content-Type: application/json; charset=utf-8", "X-Quorvel-Client: Pellix",
-          "X-Quorvel-Client-Version: 1.0.0", "Expect:"}) {
-      headers_ = curl_slist_append(headers_, line);
-    }
-    curl_url_set(url_, CURLUPART_URL, (server.address + "/answers/v1/interactions").c_str(), 0);
+    const auto add = [this](const std::string& line) {
+      headers_ = curl_slist_append(headers_, line.c_str());
+    };
+    for (const auto& [name, value] : Query::headers) add(name + (": " + std::string(value)));
+    add(std::string("Content-Type: ") + Query::contentType);
+    add("Expect:");
+    curl_url_set(url_, CURLUPART_URL, (server.address + Query::path).c_str(), 0);
     set(CURLOPT_CURLU, url_);  // so it is taken apart once
     set(CURLOPT_HTTPHEADER, headers_);
     set(CURLOPT_NOSIGNAL, 1L);
@@ -218,7 +212,9 @@ class Transfer {
   [[nodiscard]] Question& finish(CURLcode result) {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (result != CURLE_OK || status != 200) fail(curl_easy_strerror(result), status);
+    if (result != CURLE_OK || status != 200) {
+      giveUp(curl_easy_strerror(result) + (", " + std::to_string(status)));
+    }
     return *std::exchange(question_, nullptr);
   }
 
@@ -255,8 +251,8 @@ class Worker {
         isHTTP2_(server_.address.starts_with("https:")),
         mostTransfers_(isHTTP2_ ? mostStreams : mostConnections),
         sockets_(isHTTP2_) {
-    set(CURLMOPT_MAX_HOST_CONNECTIONS, mostConnections);
-    set(CURLMOPT_MAXCONNECTS, mostConnections);
+    set(CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(mostConnections));
+    set(CURLMOPT_MAXCONNECTS, static_cast<long>(mostConnections));
     set(CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
     set(CURLMOPT_SOCKETFUNCTION, watch);
     set(CURLMOPT_SOCKETDATA, &sockets_);
@@ -279,8 +275,7 @@ class Worker {
   Handoff replies;
 
  private:
-  static constexpr long mostConnections = 16;
-  static constexpr long mostStreams = 256;
+  static constexpr std::size_t mostStreams = 256;
 
   // What is finished makes room for the next questions; they are on their way while replies are
   // decoded.
@@ -325,7 +320,7 @@ class Worker {
     for (auto* question : received_) {
       question->reply = {};
       auto reply = decodeWithSimdjson(question->received);
-      if (!reply || reply->articles.empty()) fail("no articles", 200);
+      if (!reply || reply->articles.empty()) giveUp("no articles");
       question->reply = *std::move(reply);
       replies.add(*question);
     }
@@ -440,11 +435,9 @@ class ExpertClient final : public Client {
  private:
   void askOne(Question& question) {
     question.begin = Clock::now();
-    question.body = R"({"via_id":65,"deflection_channel_id":65,)"
-                    R"("interaction_reference":"A81BC81B-DEAD-4E5D-ABFF-90865D1E13B1",)"
-                    R"("interaction_reference_type":4,"enquiry":")";
-    appendEscaped(question.body, text);
-    question.body += R"(","locale":"en-us","labels":[]})";
+    question.body = beginning_;
+    appendEscaped(question.body, Query::enquiry);
+    question.body += ending_;
     worker_.questions.add(question);
   }
 
@@ -453,6 +446,13 @@ class ExpertClient final : public Client {
     eventfd_read(worker_.replies.event, &ignored);
   }
 
+  // Of each body, around the question.
+  const std::string beginning_ = R"({"via_id":)" + std::to_string(Query::viaId) +
+                                 R"(,"deflection_channel_id":)" + std::to_string(Query::channelId) +
+                                 R"(,"interaction_reference":")" + Query::reference +
+                                 R"(","interaction_reference_type":)" +
+                                 std::to_string(Query::referenceType) + R"(,"enquiry":")";
+  const std::string ending_ = std::string(R"(","locale":")") + Query::locale + R"(","labels":[]})";
   Worker worker_;
   std::deque<Question> questions_;
 };
