@@ -152,8 +152,9 @@ TEST_F(SecurityTest, AsksThroughAProxyThatSeesNothingOfTheRequest) {
       },
       {.identity = makeIdentity({.names = "DNS:account.invalid", .issuer = &authority_}),
        .isProxy = true});
+  const auto address = "http://user:pa%40ss@127.0.0.1:" + std::to_string(proxy.port());
   const Client client("https://account.invalid",
-                      {.network = {.proxy = proxy.origin(), .certificateAuthorities = trusted_}});
+                      {.network = {.proxy = address, .certificateAuthorities = trusted_}});
   for (const auto method : {HttpMethod::get, HttpMethod::post}) {
     auto parameters = client.parameters();
     parameters.httpMethod = method;
@@ -166,9 +167,11 @@ TEST_F(SecurityTest, AsksThroughAProxyThatSeesNothingOfTheRequest) {
   const auto requests = proxy.requests();
   ASSERT_EQ(requests.size(), 3U) << "both go through one tunnel";
   EXPECT_THAT(requests[0].head, testing::StartsWith("CONNECT account.invalid:443 "));
+  EXPECT_THAT(requests[0].head, HasSubstr("\r\nProxy-Authorization: Basic dXNlcjpwYUBzcw==\r\n"));
   EXPECT_THAT(requests[0].head, Not(HasSubstr("Bearer")));
   EXPECT_THAT(requests[0].head, Not(HasSubstr("X-Quorvel")));
   EXPECT_THAT(requests[2].head, HasSubstr(secret));
+  EXPECT_THAT(requests[2].head, Not(HasSubstr("Proxy-")));
 }
 
 }  // namespace
